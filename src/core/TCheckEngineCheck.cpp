@@ -57,9 +57,7 @@ void TCheckEngine::summaryHandler(QObject *sender)
     if (n == 0 || !Accounts.slot(n).MailSummary)
         return;
     auto *client = static_cast<TNMPOP3 *>(sender);
-    TMailSummary &s = *Accounts.slot(n).MailSummary;
-    s.Subject.append(client->Summary.Subject);
-    s.Sender.append(client->Summary.From);
+    Accounts.slot(n).MailSummary->appendPacked(client->Summary.Subject, client->Summary.From);
 }
 
 QCoro::Task<> TCheckEngine::checkmail(int n, TNMPOP3 *client)

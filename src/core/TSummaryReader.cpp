@@ -34,8 +34,7 @@ QCoro::Task<> TSummaryReader::readOneByOne(qint32 count)
             const QByteArray id = co_await m_pop->UniqueID(k);
             if (!m_pop || m_stopped())
                 break;
-            m_summary.UniqueID.insert(k, id);
-            m_summary.packLine(k);
+            m_summary.insertPackedId(k, id);
         } catch (...) {
             qCDebug(lcCheck) << "summary of message" << k << "not read:" << Log::currentError();
             // A message the server refused is skipped; a connection that is gone ends the
@@ -116,11 +115,8 @@ QCoro::Task<> TSummaryReader::readSummaries(qint32 first, qint32 last, bool with
                 const qint32 k = items.at(i).Number;
                 // As one by one: a message whose summary failed gets no id, so nothing
                 // that depends on its header can pick it.
-                if (r.SummaryRead && !idOf(k).isEmpty()) {
-                    TMailSummary::padTo(m_summary.UniqueID, k);
-                    m_summary.UniqueID.insert(k, idOf(k));
-                    m_summary.packLine(k);
-                }
+                if (r.SummaryRead && !idOf(k).isEmpty())
+                    m_summary.insertPackedId(k, idOf(k));
                 m_placed = k;
             });
     } catch (...) {

@@ -13,6 +13,21 @@ void TMailSummary::packLine(qsizetype k)
     UniqueID[k] = std::move(packed[2]);
 }
 
+void TMailSummary::appendPacked(QByteArrayView subject, QByteArrayView sender)
+{
+    std::array<QByteArray, 2> packed = m_strings.pack<2>({subject, sender});
+    Subject.append(std::move(packed[0]));
+    Sender.append(std::move(packed[1]));
+}
+
+void TMailSummary::insertPackedId(qsizetype k, QByteArrayView id)
+{
+    if (k < 1)
+        return;
+    padTo(UniqueID, k);
+    UniqueID.insert(k, std::move(m_strings.pack<1>({id})[0]));
+}
+
 void TMailSummary::compact()
 {
     // Each chunk by where its storage begins, with its capacity.

@@ -52,6 +52,14 @@ struct TMailSummary
     // change. Changes no value; does nothing unless all three lists have line k.
     void packLine(qsizetype k);
 
+    // Appends a message's subject and sender as the next line of both lists, copied into the
+    // shared chunks as packLine would: copied once where they are read, not kept and packed later.
+    void appendPacked(QByteArrayView subject, QByteArrayView sender);
+
+    // Inserts `id`, copied into the shared chunks, as line k of the unique ids (k >= 1), the lines
+    // before padded empty.
+    void insertPackedId(qsizetype k, QByteArrayView id);
+
     // Packs every line anew when the chunks its strings lie in hold mostly strings that no
     // line holds any more (messages deleted since they were read), so that a few survivors
     // do not keep whole chunks alive. Changes no value.

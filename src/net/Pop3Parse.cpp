@@ -30,7 +30,7 @@ qint32 number(QByteArrayView text)
 
 // Fields 1 and 2 as field() gives them, found in one pass with memchr: listing lines come by
 // the thousand, and the general field reader costs five times as much per line.
-std::pair<QByteArrayView, QByteArrayView> firstTwoFields(QByteArrayView line)
+inline std::pair<QByteArrayView, QByteArrayView> firstTwoFields(QByteArrayView line)
 {
     if (line.isEmpty())
         return {};

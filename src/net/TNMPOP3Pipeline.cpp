@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 using Pop3Replies::accepted;
 using Pop3Replies::rejected;
@@ -31,41 +32,47 @@ public:
 
     Pipeline(TNMPOP3 &pop, qint64 window) : m_pop(pop), m_window(qMax<qint64>(0, window)) {}
 
-    void add(qsizetype item, Kind kind, qint32 number) { m_commands.append({item, kind, number, false, 0}); }
-    qsizetype size() const { return m_commands.size(); }
-    Kind kind(qsizetype j) const { return m_commands.at(j).kind; }
-    bool dropped(qsizetype j) const { return m_commands.at(j).dropped; }
+    void reserve(qsizetype commands) { m_commands.reserve(std::size_t(commands)); }
+    void add(qsizetype item, Kind kind, qint32 number) { m_commands.push_back({item, kind, number, false, 0}); }
+    qsizetype size() const { return qsizetype(m_commands.size()); }
+    Kind kind(qsizetype j) const { return m_commands[std::size_t(j)].kind; }
+    bool dropped(qsizetype j) const { return m_commands[std::size_t(j)].dropped; }
 
     // The item's commands that have not gone out are not sent at all.
     void dropUnsent(qsizetype item)
     {
-        for (qsizetype j = m_sent; j < m_commands.size(); ++j)
-            if (m_commands.at(j).item == item)
+        for (std::size_t j = std::size_t(m_sent); j < m_commands.size(); ++j)
+            if (m_commands[j].item == item)
                 m_commands[j].dropped = true;
     }
 
     void fill()
     {
-        if (m_sent >= m_commands.size() || (m_inFlight > 0 && m_window - m_inFlightBytes < m_window / 4))
+        if (m_sent >= size() || (m_inFlight > 0 && m_window - m_inFlightBytes < m_window / 4))
             return;
         // Each command is made up where it goes out, no append per command: room for what the
         // window lets go, the first command that always goes, and the one that finds no room.
         constexpr qsizetype MaxCommand = 32;
-        const qsizetype unsent = m_commands.size() - m_sent;
+        const qsizetype unsent = size() - m_sent;
         QByteArray text(qMin(unsent * MaxCommand, qMax<qint64>(0, m_window - m_inFlightBytes) + 2 * MaxCommand),
                         Qt::Uninitialized);
         char *out = text.data();
         char *const last = out + text.size();
         // Counted per verb once a write is made up, not hashed per command.
         std::array<qint32, 3> sent{};
-        while (m_sent < m_commands.size()) {
-            Command &c = m_commands[m_sent];
+        // Asked once a write, not once a command.
+        const bool logged = lcPop3().isDebugEnabled();
+        while (m_sent < size()) {
+            Command &c = m_commands[std::size_t(m_sent)];
             if (c.dropped) {
                 ++m_sent;
                 continue;
             }
             const QByteArrayView verb = verbOf(c.kind);
-            std::memcpy(out, verb.data(), size_t(verb.size()));
+            // Four bytes whatever the verb, a copy of known length: a verb of three brings its
+            // NUL, which the blank then writes over.
+            static_assert(sizeof("TOP") == 4 && sizeof("LIST") - 1 == 4 && sizeof("UIDL") - 1 == 4);
+            std::memcpy(out, verb.data(), 4);
             char *at = out + verb.size();
             *at++ = ' ';
             at = std::to_chars(at, last, c.number).ptr;
@@ -79,7 +86,8 @@ public:
             // The first command always goes: a window smaller than one command means one at a time.
             if (m_inFlight > 0 && m_inFlightBytes + bytes > m_window)
                 break;
-            qCDebug(lcPop3) << "sent:" << QByteArrayView(out, bytes - 2);
+            if (logged)
+                qCDebug(lcPop3) << "sent:" << QByteArrayView(out, bytes - 2);
             out = at;
             ++m_sent;
             c.bytes = bytes;
@@ -135,7 +143,7 @@ private:
         if (m_pop.LastReply.isEmpty())
             rejected(m_pop.LastReply);
         --m_inFlight;
-        m_inFlightBytes -= m_commands.at(j).bytes;
+        m_inFlightBytes -= m_commands[std::size_t(j)].bytes;
         if (m_pop.reports(1))
             m_pop.StatusMessage(1, displayText(m_pop.LastReply));
         fill();
@@ -162,7 +170,8 @@ private:
 
     TNMPOP3 &m_pop;
     const qint64 m_window;
-    QList<Command> m_commands;
+    // A vector: its append is inline, and a check adds a command or more for every message.
+    std::vector<Command> m_commands;
     qsizetype m_sent = 0;
     qint32 m_inFlight = 0;
     qint64 m_inFlightBytes = 0;
@@ -177,10 +186,13 @@ QCoro::Task<> TNMPOP3::readBatch(QList<TBatchItem> items, TBatchStart onStart, T
     CheckConnection();
 
     Pipeline pipe(*this, canPipeline() ? PipelineBytes : 0);
-    QList<qsizetype> first;
+    // Where each item's commands begin: mostly one command an item.
+    std::vector<qsizetype> first;
+    first.reserve(std::size_t(items.size()));
+    pipe.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const TBatchItem &item = items.at(i);
-        first.append(pipe.size());
+        first.push_back(pipe.size());
         if (item.Summary)
             pipe.add(i, Pipeline::Kind::Top, item.Number);
         if (item.Summary && item.Size)
@@ -212,8 +224,8 @@ QCoro::Task<> TNMPOP3::readBatch(QList<TBatchItem> items, TBatchStart onStart, T
             guarded([&] { onStart(i); });
         TBatchResult result;
         bool summaryOk = item.Summary;
-        const qsizetype end = i + 1 < items.size() ? first.at(i + 1) : pipe.size();
-        for (qsizetype j = first.at(i); j < end; ++j) {
+        const qsizetype end = i + 1 < items.size() ? first[std::size_t(i + 1)] : pipe.size();
+        for (qsizetype j = first[std::size_t(i)]; j < end; ++j) {
             if (pipe.dropped(j))
                 continue;
             const Pipeline::Kind kind = pipe.kind(j);

@@ -68,6 +68,31 @@ private slots:
             QCOMPARE(s.Sender.at(2).constData(), s.Subject.at(2).constData() + subject.size() + 1);
     }
 
+    // As a check fills a summary: the subject and sender where they are read, the id after.
+    void appendedAndInsertedLinesAreCopiesInOneChunk()
+    {
+        TMailSummary s;
+        // The client writes each message's fields over the last one's: the lines must not share them.
+        QByteArray subject(" Hello"), sender(" Anna <a@example.org>"), id("u1\r\n");
+        s.appendPacked(subject, sender);
+        s.insertPackedId(1, id);
+        subject[1] = 'J';
+        sender[1] = 'E';
+        id[0] = 'x';
+        QCOMPARE(s.Subject.at(1), QByteArray(" Hello"));
+        QCOMPARE(s.Sender.at(1), QByteArray(" Anna <a@example.org>"));
+        QCOMPARE(s.UniqueID.at(1), QByteArray("u1\r\n"));
+        for (const QByteArray &value : {s.Subject.at(1), s.Sender.at(1), s.UniqueID.at(1)})
+            QCOMPARE(value.constData()[value.size()], '\0');
+        QCOMPARE(s.Sender.at(1).constData(), s.Subject.at(1).constData() + 7);
+        QCOMPARE(s.UniqueID.at(1).constData(), s.Sender.at(1).constData() + 22);
+
+        // An id for a later line pads the lines before; line 0 (the title) is never taken.
+        s.insertPackedId(4, "u4\r\n");
+        s.insertPackedId(0, "not an id");
+        QCOMPARE(s.UniqueID, (QByteArrayList{"UniqueID", "u1\r\n", {}, {}, "u4\r\n"}));
+    }
+
     void changingOnePartLeavesTheOthers()
     {
         TMailSummary s;
