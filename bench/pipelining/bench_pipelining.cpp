@@ -62,11 +62,18 @@
 // instructions then, 335.0 million once the socket was read in bulk, 209.9 million now and
 // 171.3 million lately (the two plain checks alone 145.7 million before the storage was
 // written over, 83.1 million now, 64.2 million lately, of which the first check 41.9 million:
-// 4,190 a message, against 5,785 now); the floor's four runs 96.8 million (toggled on
-// '*floorRuns*'), most of them decrypting, its two plain runs 26.0 million. The repeat check
-// ran 2,770 instructions a message at 10,000 messages (2,230 lately) and 2,840 at 50,000
-// midway (linear; its CPU a message still grows at 50,000, which the instructions do not
-// explain).
+// 4,190 a message, against 5,785 now; since, 3,930 with the commands in vectors and each
+// message's strings copied once where they are read: 1.72-1.99x plain and 1.28x / 1.53x tls at
+// 1,000 / 10,000). The floor's own work is small: toggled on '*runFloor*', a plain first and
+// repeat run of 10,000 messages take about 1.1 million instructions together (the difference
+// between one and two runs; the first run of a program also loads the TLS backend, some 33
+// million). So nearly all of the floor's CPU is the kernel's (reads, wake-ups), which ours pays
+// the same, and 1.5x the floor's CPU leaves our own work about half of that kernel time: some
+// 2,000 instructions a message. (The floor figures given here before, 96.8 million for four
+// runs and 26.0 million for two plain ones, were toggled on '*floorRuns*' and counted making
+// up the command texts.) The repeat check ran 2,770 instructions a message at 10,000 messages
+// (2,230 lately) and 2,840 at 50,000 midway (linear; its CPU a message still grows at 50,000,
+// which the instructions do not explain).
 #include "fixtures/SyncWait.h"
 #include "DelayProxy.h"
 #include "FloorClient.h"
