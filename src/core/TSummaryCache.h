@@ -32,6 +32,8 @@ public:
     // keeps most ids at a fixed distance from their old lines, and a right hint costs one
     // comparison.
     qsizetype lineOf(const QByteArray &uniqueId, qsizetype hint = 0) const;
+    // Whether it knows no message at all (lineOf gives 0 for every id).
+    bool isEmpty() const { return m_ids.size() < 2; }
     // Line `line`'s strings; `line` must have come from lineOf.
     Entry entryAt(qsizetype line) const;
     // From now on exactly the messages of `summary` that carry a unique id, with their

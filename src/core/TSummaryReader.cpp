@@ -81,7 +81,8 @@ void TSummaryReader::lookUp(qint32 first, qint32 last)
 {
     if (m_cacheLines.size() <= last)
         m_cacheLines.resize(qsizetype(last) + 1);
-    if (!m_cache)
+    // A first check knows nothing yet: its lines stay 0 without a lookup each.
+    if (!m_cache || m_cache->isEmpty())
         return;
     for (qint32 k = first; k <= last; ++k) {
         const qsizetype line = m_cache->lineOf(idOf(k), k + m_shift);
@@ -95,6 +96,7 @@ QCoro::Task<> TSummaryReader::readSummaries(qint32 first, qint32 last, bool with
 {
     lookUp(first, last);
     QList<TBatchItem> items;
+    items.reserve(last - first + 1);
     for (qint32 k = first; k <= last; ++k)
         if (m_cacheLines.at(k) == 0)
             items.append({k, true, withSizes, false});

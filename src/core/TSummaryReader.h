@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TSummaryCache.h"
+#include "mail/TMailSummary.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <functional>
 
 class TNMPOP3;
-struct TMailSummary;
 
 // Reads an account's message list over its connected client into the account's summary
 // lists: sizes through the client's OnList, subjects and senders through its OnRetrieveEnd
@@ -45,7 +45,7 @@ private:
     void placeWithoutSummary(qint32 k);
     void placeUpTo(qint32 k);
     // Message k's id as read over this connection; empty where none was read.
-    QByteArray idOf(qint32 k) const { return k < m_ids.size() ? m_ids.at(k) : QByteArray(); }
+    const QByteArray &idOf(qint32 k) const { return TMailSummary::lineOf(m_ids, k); }
     // Looks messages first..last up in the cache.
     void lookUp(qint32 first, qint32 last);
 
