@@ -48,14 +48,14 @@ private slots:
         QSKIP("the sanitizer's allocator holds freed memory in a quarantine of its own");
 #endif
         HeapPolicy::keepFreedMemory();
-        // 6 MiB in blocks of 100 KiB, each below the size mapped on its own: about what a
-        // check of a large box holds at once and frees at its end.
-        constexpr int count = 60;
-        constexpr std::size_t bytes = 100 * 1024;
+        // 16 MiB in blocks of 256 KiB, each below the size mapped on its own: more than a
+        // check of a box of 50,000 messages frees at its end.
+        constexpr int count = 64;
+        constexpr std::size_t bytes = 256 * 1024;
         useAndFree(count, bytes);
         // Without the policy the free top of the heap beyond 128 KiB goes back at once.
         const std::size_t kept = mallinfo2().keepcost;
-        QVERIFY2(kept >= 5 * 1024 * 1024, qPrintable(QString::number(kept)));
+        QVERIFY2(kept >= 15 * 1024 * 1024, qPrintable(QString::number(kept)));
         const long before = minorFaults();
         useAndFree(count, bytes);
         const long faults = minorFaults() - before;

@@ -9,8 +9,11 @@
 namespace {
 
 // Freed memory kept at most, and the size from which a block is mapped on its own (and given
-// back when freed): above what a check of a large box allocates at once.
-constexpr int KeptBytes = 8 * 1024 * 1024;
+// back when freed): above what a check of a large box allocates at once. A check of 50,000
+// messages frees more than 8 MiB at its end (the last check's lists among them); with 8 MiB kept,
+// the next check faulted some 1,450 pages in anew, which cost it more than a third of its
+// processor time. Only a program that checked boxes that large keeps this much.
+constexpr int KeptBytes = 32 * 1024 * 1024;
 constexpr int OwnMappingBytes = 4 * 1024 * 1024;
 
 } // namespace
