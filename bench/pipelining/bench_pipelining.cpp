@@ -62,9 +62,12 @@
 // instructions then, 335.0 million once the socket was read in bulk, 209.9 million now and
 // 171.3 million lately (the two plain checks alone 145.7 million before the storage was
 // written over, 83.1 million now, 64.2 million lately, of which the first check 41.9 million:
-// 4,190 a message, against 5,785 now; since, 3,930 with the commands in vectors and each
-// message's strings copied once where they are read: 1.72-1.99x plain and 1.28x / 1.53x tls at
-// 1,000 / 10,000). The floor's own work is small: toggled on '*runFloor*', a plain first and
+// 4,190 a message, against 5,785 now; since, 3,830 with the commands in vectors, each
+// message's strings copied once where they are read and no lookups in an empty header cache:
+// 1.42-2.02x plain and 1.28-1.46x / 1.53x tls at 1,000 / 10,000 in runs of 5 to 25). At 50,000
+// messages a check faulted some 1,450 pages in anew while the allocator kept only 8 MiB of what
+// the last check freed; keeping 32 MiB, plain first checks of 50,000 take 0.7 us a message
+// (1.2 before, 0.3 the floor; x2.35), as at 10,000, and tls 2.9 / 1.6. The floor's own work is small: toggled on '*runFloor*', a plain first and
 // repeat run of 10,000 messages take about 1.1 million instructions together (the difference
 // between one and two runs; the first run of a program also loads the TLS backend, some 33
 // million). So nearly all of the floor's CPU is the kernel's (reads, wake-ups), which ours pays
