@@ -108,6 +108,13 @@ std::optional<QByteArray> uniqueIdReply(const QByteArray &reply);
 // most 256 bytes after its colon and blank, line end included. Names match case-sensitively
 // at the start of the line; other lines change nothing.
 void takeHeaderField(TSummary &summary, QByteArrayView raw);
+// Whether takeHeaderField may keep anything of the line: its first byte begins one of the names.
+// Inline, so that the other lines of a header, most of them, cost no call.
+inline bool mayHoldField(QByteArrayView raw)
+{
+    const char first = raw.isEmpty() ? '\0' : raw.front();
+    return first == 'S' || first == 'F' || first == 'M';
+}
 
 // The capability a CAPA line names: its first word, trimmed (case as sent).
 QByteArray capabilityName(const QByteArray &line);

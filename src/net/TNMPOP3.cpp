@@ -324,7 +324,10 @@ bool TNMPOP3::takeHeaderLines(qint64 &budget)
             return false;
         if (cutLines(
                 budget, "header", HeaderLineLimit - Summary.Header.size(),
-                [this](QByteArrayView line) { Pop3Parse::takeHeaderField(Summary, line); },
+                [this](QByteArrayView line) {
+                    if (Pop3Parse::mayHoldField(line))
+                        Pop3Parse::takeHeaderField(Summary, line);
+                },
                 [this](QByteArrayView run, qsizetype lines) { Summary.Header.append(run, lines); }))
             return true;
     }

@@ -13,13 +13,6 @@ char *storageOf(const QByteArray &array)
 
 } // namespace
 
-const char *TStringArena::chunkStart(const QByteArray &value)
-{
-    // data_ptr() has no const form; nothing is changed through it.
-    QByteArray::DataPointer &d = const_cast<QByteArray &>(value).data_ptr();
-    return d.d_ptr() ? d.data() - d.freeSpaceAtBegin() : nullptr;
-}
-
 char *TStringArena::reserved(QByteArray &array, qsizetype bytes)
 {
     array = QByteArray();
@@ -27,24 +20,8 @@ char *TStringArena::reserved(QByteArray &array, qsizetype bytes)
     return storageOf(array);
 }
 
-char *TStringArena::room(qsizetype need)
+void TStringArena::newChunk()
 {
-    if (m_chunk.isNull() || m_used + need > m_chunk.capacity()) {
-        reserved(m_chunk, ChunkBytes);
-        m_used = 0;
-    }
-    char *at = storageOf(m_chunk) + m_used;
-    m_used += need;
-    return at;
-}
-
-QByteArray TStringArena::sliceOf(const QByteArray &owner, const char *at, qsizetype size)
-{
-    if (size == 0)
-        return {};
-    QByteArray shared = owner;
-    QByteArray::DataPointer part = std::move(shared.data_ptr());
-    part.ptr = const_cast<char *>(at);
-    part.size = size;
-    return QByteArray(std::move(part));
+    reserved(m_chunk, ChunkBytes);
+    m_used = 0;
 }

@@ -61,8 +61,13 @@ public:
     }
 
     // Where the storage of `value` begins: the same for every slice of one chunk; null for an
-    // array without storage of its own.
-    static const char *chunkStart(const QByteArray &value);
+    // array without storage of its own. Inline: a compaction asks it for every string of a box.
+    static const char *chunkStart(const QByteArray &value)
+    {
+        // data_ptr() has no const form; nothing is changed through it.
+        QByteArray::DataPointer &d = const_cast<QByteArray &>(value).data_ptr();
+        return d.d_ptr() ? d.data() - d.freeSpaceAtBegin() : nullptr;
+    }
 
     // Lets go of the chunk being filled; its slices keep it as long as they live.
     void release()
@@ -78,11 +83,30 @@ private:
         std::swap(m_used, other.m_used);
     }
     // Where `need` bytes (at most a chunk) may be written: the free end of the chunk, or a new one.
-    char *room(qsizetype need);
+    // Inline, as sliceOf: both run for every string of a box.
+    char *room(qsizetype need)
+    {
+        if (m_chunk.isNull() || m_used + need > m_chunk.capacity())
+            newChunk();
+        // Past the chunk's end, in its capacity: only this arena writes there (see storageOf).
+        char *at = const_cast<char *>(m_chunk.constData()) + m_used;
+        m_used += need;
+        return at;
+    }
+    void newChunk();
     // `array` emptied with room for `bytes`, and where that room begins.
     static char *reserved(QByteArray &array, qsizetype bytes);
     // `size` bytes at `at`, which lies in `owner`'s storage, as a slice sharing it.
-    static QByteArray sliceOf(const QByteArray &owner, const char *at, qsizetype size);
+    static QByteArray sliceOf(const QByteArray &owner, const char *at, qsizetype size)
+    {
+        if (size == 0)
+            return {};
+        QByteArray shared = owner;
+        QByteArray::DataPointer part = std::move(shared.data_ptr());
+        part.ptr = const_cast<char *>(at);
+        part.size = size;
+        return QByteArray(std::move(part));
+    }
 
     QByteArray m_chunk; // size 0: the bytes handed out lie in its capacity
     qsizetype m_used = 0;
