@@ -62,8 +62,10 @@
 // instructions then, 335.0 million once the socket was read in bulk, 209.9 million now and
 // 171.3 million lately (the two plain checks alone 145.7 million before the storage was
 // written over, 83.1 million now, 64.2 million lately, of which the first check 41.9 million:
-// 4,190 a message, against 5,785 now; since, 3,830 with the commands in vectors, each
-// message's strings copied once where they are read and no lookups in an empty header cache:
+// 4,190 a message, against 5,785 now; since, 3,730 with the commands in vectors, each
+// message's strings copied once where they are read, no lookups in an empty header cache, no
+// call for header lines that hold no kept field and the string arena inline, counted over 3
+// runs with the engine's construction and teardown:
 // 1.42-2.02x plain and 1.28-1.46x / 1.53x tls at 1,000 / 10,000 in runs of 5 to 25). At 50,000
 // messages a check faulted some 1,450 pages in anew while the allocator kept only 8 MiB of what
 // the last check freed; keeping 32 MiB, plain first checks of 50,000 take 0.7 us a message
