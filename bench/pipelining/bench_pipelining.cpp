@@ -62,7 +62,7 @@
 // instructions then, 335.0 million once the socket was read in bulk, 209.9 million now and
 // 171.3 million lately (the two plain checks alone 145.7 million before the storage was
 // written over, 83.1 million now, 64.2 million lately, of which the first check 41.9 million:
-// 4,190 a message, against 5,785 now; since, 3,730 with the commands in vectors, each
+// 4,190 a message, against 5,785 now; since, 3,750 with the commands in vectors, each
 // message's strings copied once where they are read, no lookups in an empty header cache, no
 // call for header lines that hold no kept field and the string arena inline, counted over 3
 // runs with the engine's construction and teardown:

@@ -80,12 +80,12 @@ QCoro::Task<> TCheckEngine::checkmail(int n, TNMPOP3 *client)
     Accounts.data(n).WaitingForNetwork = false;
     // Checked first after every wait: an engine destroyed meanwhile is never touched again,
     // and a check cancelled quietly (its number taken away) ends without a word.
-    auto alive = [this, engine = QPointer<TCheckEngine>(this), at] { return engine && !Quitting && at() > 0; };
-    // Asked for every message of a listing: the account is looked up once.
-    auto gone = [this, engine = QPointer<TCheckEngine>(this), at, checkId] {
-        if (!engine || Quitting)
-            return true;
-        const qint32 k = at();
+    // The account's slot while the check may go on, else 0; looked up once, as `gone` is asked
+    // for every message of a listing.
+    auto liveSlot = [this, engine = QPointer<TCheckEngine>(this), at] { return engine && !Quitting ? at() : 0; };
+    auto alive = [liveSlot] { return liveSlot() > 0; };
+    auto gone = [this, liveSlot, checkId] {
+        const qint32 k = liveSlot();
         return k == 0 || Accounts.data(k).CheckId != checkId;
     };
     auto D = [this, at]() -> TAccountData & { return Accounts.data(at()); };

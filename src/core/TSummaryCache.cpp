@@ -65,7 +65,7 @@ void TSummaryCache::buildIndex() const
 
 qsizetype TSummaryCache::lineOf(const QByteArray &uniqueId, qsizetype hint) const
 {
-    if (uniqueId.isEmpty() || m_ids.size() < 2)
+    if (uniqueId.isEmpty() || isEmpty())
         return 0;
     if (!m_indexed)
         buildIndex();

@@ -125,10 +125,9 @@ std::optional<QByteArray> uniqueIdReply(const QByteArray &reply)
     return field(reply, 3).toByteArray();
 }
 
-void takeHeaderField(TSummary &summary, QByteArrayView raw)
+void takeNamedField(TSummary &summary, QByteArrayView raw)
 {
-    // One copy of the value only, without its name and line end. The first byte rules out
-    // most lines of a header at once.
+    // One copy of the value only, without its name and line end.
     switch (raw.isEmpty() ? '\0' : raw.front()) {
     case 'S':
         if (beginsWith(raw, "Subject:"))

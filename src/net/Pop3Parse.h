@@ -106,14 +106,14 @@ std::optional<QByteArray> uniqueIdReply(const QByteArray &reply);
 // The header fields a summary keeps, from one raw line (line end included) of a TOP reply:
 // "Subject:" and "From:" take the rest of the line without its end; "Message-ID:" takes at
 // most 256 bytes after its colon and blank, line end included. Names match case-sensitively
-// at the start of the line; other lines change nothing.
-void takeHeaderField(TSummary &summary, QByteArrayView raw);
-// Whether takeHeaderField may keep anything of the line: its first byte begins one of the names.
-// Inline, so that the other lines of a header, most of them, cost no call.
-inline bool mayHoldField(QByteArrayView raw)
+// at the start of the line; other lines change nothing. The first byte is tested inline, so
+// that the other lines of a header, most of them, cost no call; takeNamedField is the rest.
+void takeNamedField(TSummary &summary, QByteArrayView raw);
+inline void takeHeaderField(TSummary &summary, QByteArrayView raw)
 {
     const char first = raw.isEmpty() ? '\0' : raw.front();
-    return first == 'S' || first == 'F' || first == 'M';
+    if (first == 'S' || first == 'F' || first == 'M')
+        takeNamedField(summary, raw);
 }
 
 // The capability a CAPA line names: its first word, trimmed (case as sent).

@@ -20,14 +20,7 @@ public:
     // Empty, with the storage kept for the next header.
     void clear()
     {
-        // Through the storage while it is this list's alone: once for every message of a box.
-        QByteArray::DataPointer &d = m_text.data_ptr();
-        if (d.d_ptr() && !d.needsDetach()) {
-            d.size = 0;
-            *d.data() = '\0';
-        } else {
-            m_text.resize(0);
-        }
+        m_text.resize(0);
         m_lines = 0;
     }
     // Appends `lines` whole lines that lie one behind the other in `run`, each ending in LF

@@ -311,9 +311,9 @@ qint64 TNMPOP3::startHeader()
 
 bool TNMPOP3::headerLine(QByteArrayView raw, qsizetype before)
 {
-    Pop3Parse::takeHeaderField(Summary, raw);
     if (before >= HeaderLineLimit)
         refuseLine(raw, "header");
+    Pop3Parse::takeHeaderField(Summary, raw);
     return Pop3Parse::isEndLine(raw);
 }
 
@@ -324,10 +324,7 @@ bool TNMPOP3::takeHeaderLines(qint64 &budget)
             return false;
         if (cutLines(
                 budget, "header", HeaderLineLimit - Summary.Header.size(),
-                [this](QByteArrayView line) {
-                    if (Pop3Parse::mayHoldField(line))
-                        Pop3Parse::takeHeaderField(Summary, line);
-                },
+                [this](QByteArrayView line) { Pop3Parse::takeHeaderField(Summary, line); },
                 [this](QByteArrayView run, qsizetype lines) { Summary.Header.append(run, lines); }))
             return true;
     }

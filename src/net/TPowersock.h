@@ -138,18 +138,6 @@ public:
             negative = *at++ == '-';
         if (at == end)
             return false;
-        // Nine digits cannot pass 32 bits: the numbers of a listing are read without the bound.
-        if (end - at <= 9) {
-            qint32 v = 0;
-            for (; at != end; ++at) {
-                const unsigned digit = unsigned(static_cast<unsigned char>(*at)) - unsigned('0');
-                if (digit > 9)
-                    return false;
-                v = v * 10 + qint32(digit);
-            }
-            *value = negative ? -v : v;
-            return true;
-        }
         qint64 v = 0;
         for (; at != end; ++at) {
             const unsigned digit = unsigned(static_cast<unsigned char>(*at)) - unsigned('0');

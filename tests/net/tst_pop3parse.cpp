@@ -70,7 +70,7 @@ void TstPop3Parse::numbers_data()
     QTest::newRow("size line, bad number") << "size" << QByteArray("two 1") << 0 << 0 << "Not a number: 'two'";
     QTest::newRow("size line, no size") << "size" << QByteArray("2") << 0 << 0 << "Not a number: ''";
     QTest::newRow("size line, two blanks") << "size" << QByteArray("2  4711") << 0 << 0 << "Not a number: ''";
-    // Up to nine digits take a short way; longer and signed numbers the general reader's.
+    // The edges of the number reader: nine digits, the largest 32-bit number, one past it, signs.
     QTest::newRow("size line, nine digits") << "size" << QByteArray("999999999 123456789") << 999999999 << 123456789
                                             << "";
     QTest::newRow("size line, largest") << "size" << QByteArray("1 2147483647") << 1 << 2147483647 << "";

@@ -48,8 +48,8 @@ private slots:
         QSKIP("the sanitizer's allocator holds freed memory in a quarantine of its own");
 #endif
         HeapPolicy::keepFreedMemory();
-        // 16 MiB in blocks of 256 KiB, each below the size mapped on its own: more than a
-        // check of a box of 50,000 messages frees at its end.
+        // 16 MiB in blocks of 256 KiB, each below the size mapped on its own: twice the 8 MiB
+        // that a check of a box of 50,000 messages outgrew.
         constexpr int count = 64;
         constexpr std::size_t bytes = 256 * 1024;
         useAndFree(count, bytes);
